@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -25,7 +26,14 @@ struct FetchOptions
     int totalTimeoutMs = 120000;                  // the whole transfer never takes longer than this
     qint64 bodyLimit = 8 * 1024 * 1024;           // the page is cut at this many bytes
     QList<QPair<QByteArray, QByteArray>> headers; // request headers of the engine's definition, if any
+    QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy); // the request's proxy, or none
 };
+
+// "http://host:port" or "socks5://user:password@host:port" as a proxy; false (with a sentence in error) for
+// anything else.
+bool parseProxy(const QString &text, QNetworkProxy *proxy, QString *error = nullptr);
+// The proxy as text, without its password.
+QString proxyText(const QNetworkProxy &proxy);
 
 // The options FetchPage and the scan use unless they are given others.
 FetchOptions defaultFetchOptions();
