@@ -32,6 +32,9 @@ struct FetchOptions
 // "http://host:port" or "socks5://user:password@host:port" as a proxy; false (with a sentence in error) for
 // anything else.
 bool parseProxy(const QString &text, QNetworkProxy *proxy, QString *error = nullptr);
+// Several proxies, each as parseProxy reads it (texts holding several separated by blanks are split); false
+// with the first one's sentence in error when one is none.
+bool parseProxies(const QStringList &texts, QList<QNetworkProxy> *proxies, QString *error = nullptr);
 // The proxy as text, without its password.
 QString proxyText(const QNetworkProxy &proxy);
 
