@@ -27,6 +27,10 @@ public:
 
     // Asks for this user and password (HTTP: Proxy-Authorization Basic; SOCKS5: method 2).
     void setCredentials(const QString &user, const QString &password);
+    // A SOCKS5 proxy that refuses every connection it is asked to open (reply 2, "not allowed by ruleset"), as
+    // a proxy that does not serve this client does (thread-safe).
+    void setRefusing(bool refusing) { m_refusing.storeRelaxed(refusing ? 1 : 0); }
+    bool refusing() const { return m_refusing.loadRelaxed() != 0; }
     // Every request passed on, counted (thread-safe).
     int requests() const { return m_requests.loadRelaxed(); }
     // "http://127.0.0.1:PORT" or "socks5://user:password@127.0.0.1:PORT".
@@ -40,6 +44,7 @@ private:
     Kind m_kind;
     QString m_user, m_password;
     QAtomicInt m_requests;
+    QAtomicInt m_refusing;
 };
 
 // A proxy on its own thread, listening on loopback from construction to destruction.

@@ -213,9 +213,11 @@ private slots:
         QVERIFY2(r.code == 0, r.err);
         QCOMPARE(http.server()->requests(), 18);
         QCOMPARE(socks.server()->requests(), 12);
-        // A wrong password, a dead proxy: every cell "proxy", never "network".
+        // A wrong password, a dead proxy, a SOCKS5 proxy that refuses: every cell "proxy", never "network".
+        emulator::ProxyThread refusing(emulator::ProxyServer::Kind::Socks5);
+        refusing.server()->setRefusing(true);
         for (const QString &bad : {s("socks5://user:wrong@127.0.0.1:%1").arg(socks.server()->serverPort()),
-                                   emulator::deadProxyAddress()}) {
+                                   emulator::deadProxyAddress(), refusing.address()}) {
             r = run({s("--proxy"), bad, s("--json"), s("--retries"), s("0"), m_dir.filePath(s("two.txt"))});
             QCOMPARE(r.code, 3);
             const QJsonArray rows = QJsonDocument::fromJson(r.out).object().value(s("rows")).toArray();
