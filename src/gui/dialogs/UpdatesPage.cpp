@@ -2,6 +2,8 @@
 
 #include "core/ini/UserSettings.h"
 #include "core/scan/PageDownload.h"
+#include "core/webgraph/ReleaseCatalog.h"
+#include "core/webgraph/ReleaseStore.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -37,7 +39,7 @@ QString proxyProblem(const QString &list)
 
 UpdatesPage::UpdatesPage(QWidget *parent)
     : QWidget(parent), m_drop(new QSpinBox), m_failures(new QSpinBox), m_proxies(new QLineEdit),
-      m_engineProxies(new QPlainTextEdit)
+      m_engineProxies(new QPlainTextEdit), m_graphSource(new QLineEdit)
 {
     setObjectName(QStringLiteral("pageUpdates"));
     m_drop->setObjectName(QStringLiteral("spnAlertDrop"));
@@ -50,6 +52,11 @@ UpdatesPage::UpdatesPage(QWidget *parent)
     m_proxies->setPlaceholderText(QStringLiteral("http://host:port socks5://user:password@host:port"));
     m_engineProxies->setObjectName(QStringLiteral("txtEngineProxies"));
     m_engineProxies->setTabChangesFocus(true);
+    m_graphSource->setObjectName(QStringLiteral("txtGraphSource"));
+    m_graphSource->setPlaceholderText(QString::fromLatin1(webgraph::DefaultSource));
+    m_graphSource->setToolTip(
+        QStringLiteral("An http or https address, or a folder with the same layout; empty "
+                       "for the published releases"));
 
     auto *alerts = new QGroupBox(QStringLiteral("Alerts after an update"));
     auto *alertForm = new QFormLayout(alerts);
@@ -65,9 +72,13 @@ UpdatesPage::UpdatesPage(QWidget *parent)
     ownLabel->setWordWrap(true);
     proxyLayout->addWidget(ownLabel);
     proxyLayout->addWidget(m_engineProxies, 1);
+    auto *graph = new QGroupBox(QStringLiteral("Web graph"));
+    auto *graphForm = new QFormLayout(graph);
+    graphForm->addRow(QStringLiteral("Releases are read from:"), m_graphSource);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(alerts);
     layout->addWidget(proxies, 1);
+    layout->addWidget(graph);
 }
 
 void UpdatesPage::load(const QStringList &engineKeys)
@@ -80,10 +91,13 @@ void UpdatesPage::load(const QStringList &engineKeys)
     for (const QString &key : engineKeys)
         lines.append(key + QStringLiteral(": ") + UserSettings::proxiesFor(key));
     m_engineProxies->setPlainText(lines.join(u'\n'));
+    m_graphSource->setText(UserSettings::value(UserSettings::GraphSource));
 }
 
 QString UpdatesPage::problem() const
 {
+    if (const QString why = webgraph::sourceProblem(m_graphSource->text()); !why.isEmpty())
+        return why;
     if (const QString why = proxyProblem(m_proxies->text()); !why.isEmpty())
         return why;
     for (const auto &[key, list] : engineLines(m_engineProxies->toPlainText())) {
@@ -100,6 +114,7 @@ bool UpdatesPage::save() const
     bool ok = UserSettings::setValue(UserSettings::AlertDrop, QString::number(m_drop->value()));
     ok = UserSettings::setValue(UserSettings::AlertFailures, QString::number(m_failures->value())) && ok;
     ok = UserSettings::setValue(UserSettings::Proxies, m_proxies->text().simplified()) && ok;
+    ok = UserSettings::setValue(UserSettings::GraphSource, m_graphSource->text().trimmed()) && ok;
     for (const QString &key : m_keys)
         ok = UserSettings::setProxiesFor(key, QString()) && ok;
     for (const auto &[key, list] : engineLines(m_engineProxies->toPlainText()))
