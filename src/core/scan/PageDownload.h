@@ -30,6 +30,14 @@ struct FetchOptions
     // request and the header is dropped on a redirect to another origin.
     QList<QPair<QByteArray, QByteArray>> headers;
     QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy); // the request's proxy, or none
+    // "GET", or "POST" with the download's body sent as contentType. A POST follows no redirect: the
+    // redirect is its answer (a POST is never sent again as a GET without its body).
+    QByteArray method = QByteArrayLiteral("GET");
+    QByteArray contentType = QByteArrayLiteral("application/json");
+    // HTTP Basic credentials (${env:VANTORY_...} read at the request), sent over https or to this machine
+    // only, and never on to another origin.
+    QString username;
+    QString password;
 };
 
 // "http://host:port" or "socks5://user:password@host:port" as a proxy; false (with a sentence in error) for
@@ -66,8 +74,9 @@ class PageDownload : public QObject
     Q_OBJECT
 
 public:
+    // requestBody: what a POST sends (variables are put in at the request).
     PageDownload(QNetworkAccessManager *manager, QString url, const FetchOptions &options,
-                 QObject *parent = nullptr);
+                 QObject *parent = nullptr, QString requestBody = QString());
     ~PageDownload() override;
 
     void start();
@@ -95,7 +104,7 @@ private:
     void deadline();
     // text with every variable's value that this request put in replaced by its placeholder.
     QString masked(QString text) const;
-    // Sends the GET of url with m_sendHeaders.
+    // Sends the request (GET, or POST of m_requestBody) for url with m_sendHeaders.
     void send(const QUrl &url);
     // A redirect of a request that carries a secret: allowed within its origin; to another origin the
     // request is made again without the headers that hold variables; never from https to http.
@@ -118,6 +127,8 @@ private:
     bool m_callerAborted = false;
     bool m_insecureRedirect = false; // a redirect from https to http was refused
     QString m_problem;               // why the request was not made
+    QString m_requestText;           // the POST's body as given
+    QByteArray m_requestBody;        // as sent
     QUrl m_asked;                    // the address last asked (before a redirect that is being decided)
     QList<QPair<QByteArray, QByteArray>> m_sendHeaders;
     QList<QByteArray> m_secretHeaders;            // names of the headers that hold a variable's value
